@@ -1,0 +1,311 @@
+// What the library must never do to the process that it lives in, and how it bears what a host may
+// do to it.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "elf/elf_file.h"
+#include "following.h"
+#include "reading_plant.h"
+#include "support/child_process.h"
+#include "support/host.h"
+#include "support/server_process.h"
+#include "support/temp_dir.h"
+
+namespace nimb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t entriesOf(const char* directory) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(directory), {}));
+}
+
+/// A session from its beginning to its end; the failure of the call that failed, else "".
+std::string wholeSession(
+    Host& host, const std::string& url, const std::function<void()>& inTheMidst = [] {}) {
+    const long client = host.connectedClient(url);
+    const VeltoList nodes = specification({plant::tank1Level, plant::matrix2x3});
+    const long query = host.call("zfReadBulkSetupC", client, nodes)[1].AsLong();
+    const Result created =
+        host.call("zfCreateSubscriptionB", client, nodes, 5.0, 10000, 100, 0, 0.0, 10, 0);
+    const long subscription = created.ok() ? created[1].AsLong() : 0;
+    std::string failures;
+    for (const Result& result :
+         {created, host.call("zfReadAttribute", client, "Tank1.Level", 2, 3, 13),
+          host.call("zfWriteAttribute", client, 50.25, 10, "Tank1.SetPoint", 2, 3, 13),
+          host.call("zfBrowse", client, listOf(0), listOf(0), listOf(85)),
+          host.call("zfReadBulkPollC", client, query, 1, 2),
+          host.call("zfPollSubscription", client, subscription, 20, 0, 1)}) {
+        failures += result.ok() ? "" : result.text() + "\n";
+    }
+    inTheMidst();
+    for (const char* entry : {"zfDisconnectB", "zfDestroyClientB"}) {
+        const Result result = host.call(entry, client);
+        failures += result.ok() ? "" : result.text() + "\n";
+    }
+    return failures;
+}
+
+std::vector<struct sigaction> signalHandlers() {
+    std::vector<struct sigaction> handlers;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction handler {};
+        sigaction(signal, nullptr, &handler);
+        handlers.push_back(handler);
+    }
+    return handlers;
+}
+
+bool sameHandler(const struct sigaction& a, const struct sigaction& b) {
+    return a.sa_handler == b.sa_handler && a.sa_flags == b.sa_flags;
+}
+
+/// Stands for one of the standard streams for as long as it lives.
+class StreamStandIn {
+  public:
+    explicit StreamStandIn(int stream)
+        : stream_(stream), kept_(dup(stream)), file_(memfd_create("stream", MFD_CLOEXEC)) {
+        dup2(file_.get(), stream_);
+    }
+    ~StreamStandIn() { dup2(kept_.get(), stream_); }
+    StreamStandIn(const StreamStandIn&) = delete;
+    StreamStandIn& operator=(const StreamStandIn&) = delete;
+
+    /// How far the stream has been read or written.
+    long position() const { return lseek(file_.get(), 0, SEEK_CUR); }
+    void fill() const {
+        if (pwrite(file_.get(), "yes\n", 4, 0) != 4) throw std::runtime_error("no input");
+    }
+
+  private:
+    int stream_;
+    Descriptor kept_;
+    Descriptor file_;
+};
+
+TEST(Process, SessionAddsNoThreadNoHandlerAndNoLocale) {
+    const ServerProcess server;
+    Host host;
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    const auto handlers = signalHandlers();
+    const std::size_t threads = entriesOf("/proc/self/task");
+    std::size_t threadsInTheMidst = 0;
+    EXPECT_EQ(
+        wholeSession(host, server.url(), [&] { threadsInTheMidst = entriesOf("/proc/self/task"); }),
+        "");
+    EXPECT_EQ(threadsInTheMidst, threads);
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), locale);
+    const auto handlersNow = signalHandlers();
+    EXPECT_TRUE(std::equal(handlers.begin(), handlers.end(), handlersNow.begin(), sameHandler));
+}
+
+TEST(Process, StandardStreamsAreLeftAlone) {
+    const ServerProcess server;
+    const TempDir directory;
+    const auto garbage = directory.write("garbage", "-----BEGIN ENCRYPTED PRIVATE KEY-----");
+    Host host;
+    const StreamStandIn in(STDIN_FILENO);
+    const StreamStandIn out(STDOUT_FILENO);
+    const StreamStandIn err(STDERR_FILENO);
+    in.fill();
+    const std::string failures = wholeSession(host, server.url());
+    const long client = host.call("zfCreateClientB")[1].AsLong();
+    // The stack by itself would ask for the password of such a key.
+    const Result refused =
+        host.call("zfSetupClientC", client, 100, 3, garbage.string(), garbage.string(),
+                  directory.path().string(), directory.path().string(), "", 0);
+    host.call("zfDestroyClientB", client);
+    EXPECT_EQ(failures, "");
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(in.position(), 0);
+    EXPECT_EQ(out.position(), 0);
+    EXPECT_EQ(err.position(), 0);
+}
+
+TEST(Process, CurrentDirectoryNeedNotExist) {
+    const ServerProcess server;
+    Host host;
+    const fs::path before = fs::current_path();
+    {
+        const TempDir gone;
+        fs::current_path(gone.path());
+    }
+    EXPECT_EQ(wholeSession(host, server.url()), "");
+    fs::current_path(before);
+}
+
+TEST(Process, DecimalCommaOfTheHostChangesNothing) {
+    const char* const commas[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
+    const bool found = std::any_of(std::begin(commas), std::end(commas), [](const char* name) {
+        return std::setlocale(LC_ALL, name) != nullptr;
+    });
+    if (!found) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const ServerProcess server;
+    Host host;
+    const long client = host.connectedClient(server.url());
+    const auto level = [&] {
+        return host.call("zfReadAttribute", client, "Tank1.SetPoint", 2, 3, 13)[4].AsAString();
+    };
+    EXPECT_TRUE(host.call("zfWriteAttribute", client, "51.5", 10, "Tank1.SetPoint", 2, 3, 13).ok());
+    EXPECT_EQ(level(), "51.5");
+    host.call("zfDestroyClientB", client);
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(Process, ForkedChildHasSessionsOfItsOwnAndTheParentGoesOn) {
+    const ServerProcess server;
+    Host host;
+    const long client = host.connectedClient(server.url());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(wholeSession(host, server.url()).empty() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_TRUE(awaitProcess(child, 0, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const Result read = host.call("zfReadAttribute", client, "Tank1.Level", 2, 3, 13);
+    EXPECT_TRUE(read.ok()) << read.text();
+    host.call("zfDestroyClientB", client);
+}
+
+TEST(Process, EveryEntryBearsNullAndGarbage) {
+    Host host;
+    host.call("zfCreateClientB");
+    const auto out = std::make_unique<HostBytes>();
+    const auto in = std::make_unique<HostBytes>();
+    std::minstd_rand random(1);  // NOLINT(cert-msc*): the same garbage in every run
+    for (const nimb_callout_row& row : host.library().rows()) {
+        SCOPED_TRACE(row.name);
+        if (std::strcmp(row.arguments, "Bb") != 0) continue;
+        const auto entry = reinterpret_cast<int (*)(HostBytes*, const HostBytes*)>(row.function);
+        EXPECT_EQ(entry(nullptr, nullptr), 0);
+        EXPECT_EQ(entry(out.get(), nullptr), 0);
+        in->length = 0;
+        EXPECT_EQ(entry(nullptr, in.get()), 0);
+        for (int round = 0; round < 100; ++round) {
+            for (unsigned char& byte : in->data) byte = static_cast<unsigned char>(random());
+            in->length = static_cast<std::uint16_t>(random());
+            // A name made of garbage would be a file in the current directory.
+            if (std::strcmp(row.name, "zfSetLogFile") == 0) in->length |= 0x8000;
+            EXPECT_EQ(entry(out.get(), in.get()), 0);
+        }
+    }
+}
+
+TEST(Process, LibraryCanBeUnloaded) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized library stays loaded";
+#endif
+    // A copy, as the original stays loaded for the other tests.
+    const TempDir directory;
+    const fs::path copy = directory.path() / "libcopy.so";
+    fs::copy_file(NIMB_LIBRARY_PATH, copy);
+    void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto out = std::make_unique<HostBytes>();
+    reinterpret_cast<int (*)(HostBytes*)>(dlsym(library, "zfCreateClientB"))(out.get());
+    EXPECT_EQ(out->data[1], item_code::kPosInteger);
+    EXPECT_EQ(dlclose(library), 0);
+    EXPECT_EQ(dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+// std::terminate is not among them: the compiler plants it in every function that is noexcept. The
+// frame around each entry catches everything before it gets there.
+TEST(Process, NothingIsImportedThatEndsTheProcessOrTouchesItsStreams) {
+    const std::set<std::string> imported = ElfFile(NIMB_LIBRARY_PATH).importedNames();
+    for (const char* name :
+         {"exit",        "_exit",     "_Exit",     "quick_exit", "abort",       "__assert_fail",
+          "raise",       "kill",      "signal",    "sigaction",  "sigprocmask", "pthread_create",
+          "thrd_create", "fork",      "vfork",     "system",     "popen",       "execv",
+          "execve",      "setlocale", "uselocale", "chdir",      "setenv",      "putenv",
+          "umask",       "printf",    "vprintf",   "puts",       "putchar",     "perror",
+          "scanf",       "getchar",   "stdin",     "stdout",     "stderr",      "_ZSt4cout",
+          "_ZSt4cerr",   "_ZSt4clog", "_ZSt3cin",  "strtod",     "atof",        "gethostbyname",
+          "sleep",       "usleep",    "nanosleep"}) {
+        EXPECT_FALSE(imported.contains(name)) << name;
+    }
+}
+
+/// Entries whose first argument is a handle, with what else they want.
+std::vector<std::pair<const char*, VeltoList>> entriesWithHandle() {
+    const VeltoList nodes = specification({plant::tank1Level});
+    const VeltoList node = listOf("Tank1.Level", 2, 3, 13);
+    return {
+        {"zfSetupClientC", listOf(100, 1, "", "", "", "", "", 0)},
+        {"zfConnectB", listOf("opc.tcp://127.0.0.1:1")},
+        {"zfConnectUser", listOf("opc.tcp://127.0.0.1:1", "user", "password")},
+        {"zfGetClientStateD", {}},
+        {"zfDisconnectB", {}},
+        {"zfDestroyClientB", {}},
+        {"zfReadAttribute", node},
+        {"zfWriteAttribute", joined(listOf(1, 6), node)},
+        {"zfBrowse", listOf(listOf(0), listOf(0), listOf(85))},
+        {"zfReadBulkSetup", listOf(listOf(0), listOf(0), listOf(85), listOf(13))},
+        {"zfReadBulkSetupC", listOf(nodes)},
+        {"zfReadBulkPoll", listOf(1)},
+        {"zfReadBulkPollB", listOf(1)},
+        {"zfReadBulkPollC", listOf(1, 0, 2)},
+        {"zfReadBulkClear", listOf(1)},
+        {"zfCreateSubscriptionB", listOf(nodes, 5.0, 100, 10, 0, 5.0, 10, 0)},
+        {"zfPollSubscription", listOf(1, 0, 0, 1)},
+        {"zfDeleteSubscription", listOf(1)},
+    };
+}
+
+TEST(Handles, WithoutClientAreRefusedByEveryEntry) {
+    Host host;
+    const long destroyed = host.call("zfCreateClientB")[1].AsLong();
+    ASSERT_TRUE(host.call("zfDestroyClientB", destroyed).ok());
+    const long long handles[] = {destroyed,
+                                 0,
+                                 -1,
+                                 noClient,
+                                 std::numeric_limits<long long>::max(),
+                                 std::numeric_limits<long long>::min()};
+    for (const long long handle : handles) {
+        for (const auto& [entry, arguments] : entriesWithHandle()) {
+            SCOPED_TRACE(std::string(entry) + " on " + std::to_string(handle));
+            EXPECT_EQ(host.callWith(entry, joined(listOf(handle), arguments)).text(), badHandle);
+        }
+    }
+}
+
+TEST(Handles, ThousandClientsLiveBesideEachOther) {
+    constexpr std::size_t count = 1000;
+    const ServerProcess server;
+    Host host;
+    const std::size_t descriptors = entriesOf("/proc/self/fd");
+    std::set<long> clients;
+    for (std::size_t i = 0; i < count; ++i) clients.insert(host.newClient());
+    EXPECT_EQ(clients.size(), count);
+    for (const long client : {*clients.begin(), *clients.rbegin()}) {
+        EXPECT_TRUE(host.call("zfConnectB", client, server.url()).ok());
+        EXPECT_TRUE(host.call("zfReadAttribute", client, "Tank1.Level", 2, 3, 13).ok());
+    }
+    for (const long client : clients) {
+        EXPECT_TRUE(host.call("zfDestroyClientB", client).ok());
+    }
+    EXPECT_EQ(entriesOf("/proc/self/fd"), descriptors);
+}
+
+}  // namespace
+}  // namespace nimb::test

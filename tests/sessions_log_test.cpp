@@ -2,6 +2,7 @@
 
 #include <regex.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -133,6 +134,59 @@ TEST_F(LogTest, LinesThatCannotBeWrittenAreLostSilently) {
         EXPECT_TRUE(host_.call("zfCreateClientB").ok()) << name;
     }
     EXPECT_EQ(files(), before);
+}
+
+TEST_F(LogTest, LimitOfFileSizeCostsLinesButNotTheHost) {
+    log_.begin();
+    logTwoLines();
+    const Fork process([&] {
+        rlimit limit{log_.text().size() + 30, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        logTwoLines();  // a part of the first
+        logTwoLines();  // nothing
+        limit.rlim_cur = RLIM_INFINITY;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        logTwoLines();
+        sigset_t pending;
+        return std::to_string(sigpending(&pending) + sigismember(&pending, SIGXFSZ));
+    });
+    EXPECT_EQ(process.text(), "0");
+    std::vector<long> numbers;
+    for (const auto& line : linesOf(log_.text())) numbers.push_back(parsed(line).number);
+    ASSERT_EQ(numbers.size(), 5U) << log_.text();
+    const long first = numbers[0];
+    EXPECT_EQ(numbers, (std::vector{first, first + 1, -1L, first + 6, first + 7}));
+}
+
+TEST_F(LogTest, SecretsInUrlsAreInNeitherLogNorError) {
+    log_.begin();
+    const long client = host_.newClient();
+    const std::pair<std::string, std::string> cases[] = {
+        {"opc.tcp://operator:secret@127.0.0.1:1", "opc.tcp://operator:***@127.0.0.1:1"},
+        {"opc.tcp://secret@127.0.0.1:1", "opc.tcp://***@127.0.0.1:1"},
+        {"opc.tcp://operator:sec/ret@secret@[::1]:1/x", "opc.tcp://operator:***@[::1]:1/x"},
+        {"operator:secret@127.0.0.1", "operator:***@127.0.0.1"},
+        {"opc.tcp://127.0.0.1:1/mailto:a@b", "opc.tcp://127.0.0.1:1/mailto:a@b"},
+    };
+    for (const auto& [url, shown] : cases) {
+        const Result refused = host_.call("zfConnectB", client, url);
+        EXPECT_NE(refused.text().find(cannotConnect(shown)), std::string::npos) << refused.text();
+        host_.call("zfConnectUser", client, url, "operator", "password");
+    }
+    for (const char* secret : {"secret", "sec/", "password"}) EXPECT_FALSE(log_.has(secret, ""));
+    EXPECT_TRUE(log_.has("***", ""));
+}
+
+TEST_F(LogTest, ControlCharactersAreShownAndNotObeyed) {
+    log_.begin();
+    const long client = host_.newClient();
+    const std::string forged =
+        "opc.tcp://a\nSat\r\x1B[2J\x7F \xC2\x9B \x9B \xC3\x84\xE2\x82\xAC\t:4840";
+    host_.call("zfConnectB", client, forged);
+    EXPECT_TRUE(log_.has("a?Sat??[2J? ?? ? \xC3\x84\xE2\x82\xAC\t", "")) << log_.text();
+    for (const std::string& line : linesOf(log_.text())) {
+        EXPECT_EQ(parsed(line).process, getpid()) << line;
+    }
 }
 
 TEST_F(LogTest, TheStackWritesForClientsSetUpWhileLogging) {
